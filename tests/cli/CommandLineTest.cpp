@@ -40,6 +40,11 @@ TEST_F(CommandLineTest, WrongUsageAndMissingConfigurationEndWithTwoAndASentence)
         {{u"--folder"_s, u"."_s, u"--watch"_s, u"."_s}, u"--watch excludes --folder"_s},
         {{u"--folder"_s, u"."_s, u"a.dng"_s}, u"--folder and --watch exclude files"_s},
         {{u"--only-new"_s, u"a.dng"_s}, u"--only-new belongs to --folder."_s},
+        {{u"--server"_s, u"ftp://a:secret@host/"_s, u"--into"_s, u"x"_s}, u"holds a password"_s},
+        {{u"--server"_s, u"http://a@host/"_s, u"--into"_s, u"x"_s}, u"must look like ftp://USER@HOST/PATH"_s},
+        {{u"--server"_s, u"ftp://a@host/"_s}, u"--into DIR"_s},
+        {{u"--server"_s, u"ftps://a@host/"_s, u"--into"_s, u"x"_s, u"--certificate"_s, u"12"_s},
+         u"64 hexadecimal digits"_s},
         {{image}, u"No API key is stored."_s},
     });
     storeKey();
@@ -140,9 +145,9 @@ TEST_F(CommandLineTest, LogLinesGoToTheFileAndOnRequestToStandardOutput) {
 }
 
 TEST(ProgressBar, FitsItsLine) {
-    EXPECT_EQ(progressLine(0, 4, u"a.dng"_s, 80), u"[--------------------]  0/4  a.dng"_s);
-    EXPECT_EQ(progressLine(3, 4, u"a.dng"_s, 80), u"[###############-----]  3/4  a.dng"_s);
-    EXPECT_EQ(progressLine(4, 4, QString(200, u'n'), 40).size(), 39);
+    EXPECT_EQ(progressLine(0, u"a.dng"_s, 80), u"[--------------------]  a.dng"_s);
+    EXPECT_EQ(progressLine(0.75, u"a.dng"_s, 80), u"[###############-----]  a.dng"_s);
+    EXPECT_EQ(progressLine(2, QString(200, u'n'), 40).size(), 39);
 }
 
 } // namespace ostrelle
