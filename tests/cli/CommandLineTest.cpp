@@ -40,6 +40,7 @@ TEST_F(CommandLineTest, WrongUsageAndMissingConfigurationEndWithTwoAndASentence)
         {{u"--folder"_s, u"."_s, u"--watch"_s, u"."_s}, u"--watch excludes --folder"_s},
         {{u"--folder"_s, u"."_s, u"a.dng"_s}, u"--folder and --watch exclude files"_s},
         {{u"--only-new"_s, u"a.dng"_s}, u"--only-new belongs to --folder."_s},
+        {{u"--retry-failed"_s, u"a.dng"_s}, u"--retry-failed excludes files."_s},
         {{u"--server"_s, u"ftp://a:secret@host/"_s, u"--into"_s, u"x"_s}, u"holds a password"_s},
         {{u"--server"_s, u"http://a@host/"_s, u"--into"_s, u"x"_s}, u"must look like ftp://USER@HOST/PATH"_s},
         {{u"--server"_s, u"ftp://a@host/"_s}, u"--into DIR"_s},
